@@ -1,13 +1,20 @@
 #include "TransferFixture.h"
 
+#include "support/CategoryLog.h"
 #include "tasks/CellFormats.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <new>
+
+#include <gmock/gmock.h>
+
+using ::testing::HasSubstr;
 
 using namespace zv;
 using namespace zv::test;
@@ -62,7 +69,13 @@ protected:
 
     TfileThread* start(int row, const std::string& destFile, std::uint8_t createNew, std::uint32_t refreshEvery)
     {
-        auto* thread = new TfileThread(services().worker);
+        return launch(new TfileThread(services().worker), row, destFile, createNew, refreshEvery);
+    }
+
+    // Puts thread into the row's slot, configured as a start would, and starts it.
+    TfileThread* launch(TfileThread* thread, int row, const std::string& destFile, std::uint8_t createNew,
+                        std::uint32_t refreshEvery = 1000)
+    {
         slots.put(row, ThreadPtr(thread));
         thread->Url = table.cell(ColUrl, row);
         thread->Row = static_cast<std::uint8_t>(row);
@@ -77,8 +90,33 @@ protected:
 
     std::string destination(const std::string& name) const { return dir.file(name); }
 
+    // Retries as the program makes them, each wait recorded with the requests for path the
+    // server had seen by then instead of taken; whileWaiting runs in each wait.
+    void recordRetries(const std::string& path, std::function<void()> whileWaiting = {})
+    {
+        retries = RetryPolicy{};
+        waitBeforeRetry = [this, path, whileWaiting](std::chrono::milliseconds wait, Interrupter&) {
+            waits.push_back(std::to_string(wait.count()) + " ms after " +
+                            std::to_string(server.requestsFor(path).size()) + " requests");
+            if (whileWaiting)
+                whileWaiting();
+            return true;
+        };
+    }
+
+    std::vector<std::string> ranges(const std::string& path) const
+    {
+        std::vector<std::string> found;
+        for (const RecordedRequest& request : server.requestsFor(path))
+            found.push_back(request.header("Range"));
+        return found;
+    }
+
     const std::string body = TestServer::pattern(50'000);
+    std::vector<std::string> waits; // written by the worker in its waits, read once it has ended
 };
+
+class TfileThreadRetries : public TfileThreadTest {};
 
 } // namespace
 
@@ -208,7 +246,7 @@ TEST_F(TfileThreadTest, AResumeTheServerCannotContinueRestartsCompletesOrStopsAs
     EXPECT_EQ(fileAt("silent.bin"), body + "more than the resource");
 }
 
-TEST_F(TfileThreadTest, ABrokenBodyEndsStoppedAndAResumeCompletesIt)
+TEST_F(TfileThreadTest, ABrokenBodyEndsStoppedWithoutRetriesAndWithThemGoesOnWhereTheFileEnds)
 {
     for (const BodyFraming framing : {BodyFraming::Length, BodyFraming::Chunked}) {
         TestResource resource;
@@ -221,32 +259,68 @@ TEST_F(TfileThreadTest, ABrokenBodyEndsStoppedAndAResumeCompletesIt)
         EXPECT_EQ(codes(row), "2/1");
         EXPECT_EQ(fileAt("f.bin"), body.substr(0, 20'000));
         EXPECT_EQ(doneSounds, 0);
+        EXPECT_THAT(table.runReason(row), HasSubstr("body cut short"));
 
         run(row, destination("f.bin"), 0);
         EXPECT_EQ(codes(row), "3/0");
         EXPECT_EQ(fileAt("f.bin"), body);
+        EXPECT_EQ(table.runReason(row), "");
         doneSounds = 0;
     }
+
+    // With retries, five drops in a row are ridden out by one run: each retry asks for the
+    // rest from where the file ends, and each new byte starts the count (and the waits) again.
+    TestResource flaky;
+    flaky.body = body;
+    flaky.dropAtRequest = {{0, 7'000}, {1, 15'000}, {2, 22'000}, {3, 30'000}, {4, 41'000}};
+    server.serve("/flaky.bin", flaky);
+    recordRetries("/flaky.bin");
+    const int row = addTask(server.url("/flaky.bin"), "flaky.bin");
+    run(row, destination("flaky.bin"), 1, 5);
+    EXPECT_EQ(codes(row), "3/0");
+    EXPECT_EQ(fileAt("flaky.bin"), body);
+    const std::vector<std::string> asked = {"", "bytes=7000-", "bytes=15000-", "bytes=22000-", "bytes=30000-",
+                                            "bytes=41000-"};
+    EXPECT_EQ(ranges("/flaky.bin"), asked);
+    const std::vector<std::string> waited = {"1000 ms after 1 requests", "1000 ms after 2 requests",
+                                             "1000 ms after 3 requests", "1000 ms after 4 requests",
+                                             "1000 ms after 5 requests"};
+    EXPECT_EQ(waits, waited);
+    // Reads go on being counted across the retries: 56 in all, a report every 5, and the last.
+    EXPECT_EQ(sizeLoadedWrites.size(), 12u);
 }
 
-TEST_F(TfileThreadTest, SilenceBeyondTheLimitEndsStopped)
+TEST_F(TfileThreadTest, SilenceBeyondTheLimitEndsStoppedWithoutRetriesAndWithThemIsAskedAgain)
 {
     CurlSessionFactory impatient(InternetLimits{std::chrono::seconds(2), std::chrono::milliseconds(200), std::chrono::seconds(2)});
+    const auto runImpatient = [&](int row, const std::string& name) {
+        launch(new TfileThread(WorkerServices{queue, impatient, table, formats, clock, {}, {}, retries, waitBeforeRetry}),
+               row, destination(name), 1);
+        waitForWorker(row);
+    };
     TestResource resource;
     resource.body = body;
     resource.stallAt = 5000;
     server.serve("/f.bin", resource);
     const int row = addTask(server.url("/f.bin"), "f.bin");
-    auto* thread = new TfileThread(WorkerServices{queue, impatient, table, formats, clock, {}});
-    slots.put(row, ThreadPtr(thread));
-    thread->Url = server.url("/f.bin");
-    thread->Row = static_cast<std::uint8_t>(row);
-    thread->DestFile = destination("f.bin");
-    thread->resume();
-    waitForWorker(row);
+    runImpatient(row, "f.bin");
     EXPECT_EQ(codes(row), "2/1");
     EXPECT_EQ(fileAt("f.bin"), body.substr(0, 5000));
     EXPECT_TRUE(server.stalling());
+    EXPECT_THAT(table.runReason(row), HasSubstr("no data"));
+
+    // The answer pauses until the first wait: the retry gets the rest.
+    TestResource paused;
+    paused.body = body;
+    paused.pauseAt = 5000;
+    server.serve("/paused.bin", paused);
+    recordRetries("/paused.bin", [this] { server.releaseStalls(); });
+    const int again = addTask(server.url("/paused.bin"), "paused.bin");
+    runImpatient(again, "paused.bin");
+    EXPECT_EQ(codes(again), "3/0");
+    EXPECT_EQ(fileAt("paused.bin"), body);
+    EXPECT_EQ(ranges("/paused.bin"), (std::vector<std::string>{"", "bytes=5000-"}));
+    EXPECT_EQ(waits, std::vector<std::string>{"1000 ms after 1 requests"});
 }
 
 TEST_F(TfileThreadTest, AFailedOpenInCreateModeLeavesStatusNewAndTheFileAlone)
@@ -373,4 +447,124 @@ TEST_F(TfileThreadTest, SizesBeyondFourGiBAreReportedInFull)
     thread.Loaded = 5ull * 1024 * 1024 * 1024;
     thread.ShowProgress(); // on the main thread, as a report runs
     EXPECT_EQ(table.cell(ColSizeLoaded, row), "5120.00 MB");
+}
+
+TEST_F(TfileThreadRetries, BusyAnswersAreWaitedOutAsRetryAfterSaysAndALongerWaitEndsTheRun)
+{
+    // The probe's answer is fine; the worker's first two are not.
+    TestResource busy;
+    busy.body = body;
+    busy.firstStatuses = {200, 503, 503};
+    busy.retryAfter = "2";
+    server.serve("/f.bin", busy);
+    recordRetries("/f.bin");
+    TaskOperations retrying{services()};
+    const int row = addTask(server.url("/f.bin"), "f.bin");
+    retrying.startCurrentTask();
+    waitForWorker(row);
+    EXPECT_EQ(codes(row), "3/0");
+    EXPECT_EQ(fileAt("f.bin"), body);
+    EXPECT_EQ(server.requestsFor("/f.bin").size(), 4u);
+    const std::vector<std::string> waited = {"2000 ms after 2 requests", "2000 ms after 3 requests"};
+    EXPECT_EQ(waits, waited);
+
+    TestResource tooBusy = busy;
+    tooBusy.firstStatuses = {};
+    tooBusy.status = 503;
+    tooBusy.retryAfter = "61";
+    server.serve("/later.bin", tooBusy);
+    const int later = addTask(server.url("/later.bin"), "later.bin");
+    run(later, destination("later.bin"), 1);
+    EXPECT_EQ(codes(later), "1/1");
+    EXPECT_EQ(server.requestsFor("/later.bin").size(), 1u);
+    EXPECT_EQ(waits, waited);
+    EXPECT_THAT(table.runReason(later), HasSubstr("HTTP status 503 (Retry-After 61 s)"));
+    EXPECT_THAT(table.runReason(later), HasSubstr("longer wait than 60 s"));
+}
+
+TEST_F(TfileThreadRetries, PermanentFailuresEndTheRunAtOnce)
+{
+    server.serve("/gone.bin", TestResource::page(404, "not here"));
+    recordRetries("/gone.bin");
+    const int gone = addTask(server.url("/gone.bin"), "gone.bin");
+    run(gone, destination("gone.bin"), 1);
+    EXPECT_EQ(codes(gone), "1/1");
+    EXPECT_EQ(server.requestsFor("/gone.bin").size(), 1u);
+    EXPECT_EQ(table.runReason(gone), "HTTP status 404");
+
+    TestServer secure(TestServer::Scheme::Https);
+    secure.serve("/f.bin", body);
+    ::unsetenv("CURL_CA_BUNDLE"); // the test certificate is trusted nowhere
+    const int refused = addTask(secure.url("/f.bin"), "refused.bin");
+    run(refused, destination("refused.bin"), 1);
+    EXPECT_EQ(codes(refused), "1/1");
+    EXPECT_THAT(table.runReason(refused), HasSubstr("TLS certificate refused"));
+
+    server.serve("/f.bin", body);
+    const int full = addTask(server.url("/f.bin"), "f.bin");
+    {
+        FileSizeLimit limit(20'000);
+        run(full, destination("f.bin"), 1);
+    }
+    EXPECT_EQ(codes(full), "2/1");
+    EXPECT_EQ(server.requestsFor("/f.bin").size(), 1u);
+    EXPECT_EQ(fileAt("f.bin"), body.substr(0, 20'000));
+    EXPECT_EQ(table.runReason(full), "local file error: File too large");
+    EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(TfileThreadRetries, SixFailuresInARowWithoutANewByteEndTheRunAfterFiveRetries)
+{
+    // Every answer for the rest is dropped before its first body byte.
+    TestResource dropping;
+    dropping.body = body;
+    dropping.dropAt = 3000;
+    dropping.drops = 1000;
+    server.serve("/f.bin", dropping);
+    recordRetries("/f.bin");
+    CategoryLog log("zv.transfer");
+    const std::string secretUrl = "http://user:secret@" + server.baseUrl().substr(7) + "/f.bin";
+    const int row = addTask(secretUrl, "f.bin", Status::Started);
+    writeFile(destination("f.bin"), body.substr(0, 3000));
+    run(row, destination("f.bin"), 0);
+    EXPECT_EQ(codes(row), "2/1");
+    EXPECT_EQ(fileAt("f.bin"), body.substr(0, 3000));
+    EXPECT_EQ(ranges("/f.bin"), std::vector<std::string>(6, "bytes=3000-"));
+    const std::vector<std::string> waited = {"1000 ms after 1 requests", "2000 ms after 2 requests",
+                                             "4000 ms after 3 requests", "8000 ms after 4 requests",
+                                             "16000 ms after 5 requests"};
+    EXPECT_EQ(waits, waited);
+    EXPECT_THAT(table.runReason(row), HasSubstr("body cut short"));
+    EXPECT_THAT(table.runReason(row), HasSubstr("gave up after 5 retries"));
+    EXPECT_EQ(worker(row)->lastRunReason(), table.runReason(row));
+
+    // The developer's log: one line for the run's end, without the password.
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], HasSubstr("run end http://user:***@127.0.0.1:"));
+    EXPECT_THAT(lines[0], HasSubstr("offset 3000 bytes 0 reason \"body cut short"));
+    EXPECT_THAT(lines[0], HasSubstr("retries 5"));
+    EXPECT_THAT(lines[0], ::testing::Not(HasSubstr("secret")));
+}
+
+TEST_F(TfileThreadRetries, AStopDuringAWaitBeforeARetryEndsTheRunAtOnce)
+{
+    server.serve("/f.bin", TestResource::page(503, "busy"));
+    retries = RetryPolicy{5, {std::chrono::hours(1)}, std::chrono::seconds(60)};
+    std::atomic<bool> waiting{false};
+    waitBeforeRetry = [&](std::chrono::milliseconds wait, Interrupter& stop) {
+        waiting = true;
+        queue.notify();
+        return stop.sleepFor(wait); // as the program waits
+    };
+    const int row = addTask(server.url("/f.bin"), "f.bin");
+    start(row, destination("f.bin"), 1, 1000);
+    queue.waitUntil([&] { return waiting.load(); });
+    slots.destroy(row);
+    // It ended within the stop limit (an abandoned worker would still be ending), without
+    // another request to the server.
+    EXPECT_FALSE(slots.isEnding(row));
+    EXPECT_EQ(server.requestsFor("/f.bin").size(), 1u);
+    EXPECT_EQ(codes(row), "1/1");
+    EXPECT_EQ(table.runReason(row), "interrupted by a stop");
 }
