@@ -10,9 +10,6 @@
 // lines are off unless QT_LOGGING_RULES="zv.transfer.debug=true" turns them on. Any thread.
 namespace zv::TransferLog {
 
-// url as written to the log: a password in it is masked ("http://user:***@host/").
-std::string maskedUrl(std::string_view url);
-
 // One line per probe: what it answered, or why it failed.
 void probe(const std::string& url, std::uint64_t bytes, const FailureReason& failure);
 
