@@ -1,5 +1,6 @@
 #include "TransferFixture.h"
 
+#include "support/FakeDeferrer.h"
 #include "support/GatedOutputFile.h"
 #include "support/ManualProbeRunner.h"
 #include "support/TestCertificate.h"
@@ -122,8 +123,9 @@ TEST_F(TaskOperationsTest, StartingADoneTaskProbesThenSaysSo)
     EXPECT_EQ(codes(row), "3/1");
 }
 
-TEST_F(TaskOperationsTest, AnErrorPageProbesAsZeroAndStartsNothing)
+TEST_F(TaskOperationsTest, AnErrorPageProbesAsZeroAndStartsNothingButTellsWhy)
 {
+    ProgressBoard board{table, slots, clock, formats};
     server.serve("/gone.bin", TestResource::page(404, "<html>gone</html>"));
     const int row = addTask(server.url("/gone.bin"), "gone.bin");
     table.setCell(ColSize, row, "7 Byte");
@@ -133,6 +135,13 @@ TEST_F(TaskOperationsTest, AnErrorPageProbesAsZeroAndStartsNothing)
     EXPECT_EQ(table.cell(ColSize, row), "7 Byte");
     EXPECT_FALSE(exists("gone.bin"));
     EXPECT_EQ(Probe::run(internet, server.url("/gone.bin")).bytes, 0u);
+    EXPECT_EQ(board.tip(row), "Not started: HTTP status 404 (Not Found)");
+
+    // A name under .invalid never resolves; the address's password is never shown.
+    const int unknown = addTask("http://user:secret@exampel.invalid/f.bin", "f.bin");
+    operations.startCurrentTask();
+    EXPECT_EQ(board.tip(unknown), "Not started: the name 'exampel.invalid' could not be resolved");
+    EXPECT_EQ(table.runOutcome(unknown).reason.find("secret"), std::string::npos);
 }
 
 TEST_F(TaskOperationsTest, OnlyHttpAndHttpsAreFetched)
@@ -472,8 +481,10 @@ TEST_F(TaskOperationsTest, HttpsDownloadsWithTheBundleNamedByCurlCaBundle)
     secure.serve("/f.bin", body);
     const int row = addTask(secure.url("/f.bin"), "f.bin");
     ::unsetenv("CURL_CA_BUNDLE");
+    ProgressBoard board{table, slots, clock, formats};
     operations.startCurrentTask();
     EXPECT_TRUE(slots.isEmpty(row));
+    EXPECT_EQ(board.tip(row), "Not started: the server's certificate was refused");
 
     ::setenv("CURL_CA_BUNDLE", TestCertificate::instance().bundlePath().c_str(), 1);
     operations.startCurrentTask();
@@ -482,6 +493,97 @@ TEST_F(TaskOperationsTest, HttpsDownloadsWithTheBundleNamedByCurlCaBundle)
     ::unsetenv("CURL_CA_BUNDLE");
     EXPECT_EQ(codes(row), "3/0");
     EXPECT_EQ(fileAt("f.bin"), body);
+}
+
+namespace {
+
+// Starts whose probes are asked again after a passing failure, the waits recorded by the
+// deferrer instead of taken.
+class TaskOperationsRetryTest : public TaskOperationsTest {
+protected:
+    TransferServices retrying()
+    {
+        TransferServices withRetries = services();
+        withRetries.worker.retries = RetryPolicy{};
+        withRetries.deferrer = &deferrer;
+        withRetries.progress = &board;
+        return withRetries;
+    }
+
+    std::vector<int> waits() const
+    {
+        std::vector<int> milliseconds;
+        for (const FakeDeferrer::Call& call : deferrer.calls)
+            milliseconds.push_back(call.milliseconds);
+        return milliseconds;
+    }
+
+    FakeDeferrer deferrer;
+    ProgressBoard board{table, slots, clock, formats};
+    TaskOperations retryingOperations{retrying()};
+};
+
+} // namespace
+
+TEST_F(TaskOperationsRetryTest, ABusyServerIsAskedAgainAfterEachWaitAndTheTaskThenCompletes)
+{
+    TestResource busy;
+    busy.body = body;
+    busy.firstStatuses = {503, 503};
+    server.serve("/f.bin", busy);
+    const int row = addTask(server.url("/f.bin"), "f.bin");
+    retryingOperations.startCurrentTask();
+    EXPECT_EQ(waits(), std::vector<int>{1000});
+    EXPECT_EQ(board.tip(row), "Waiting to retry (1 of 5): the server is busy (HTTP 503)");
+    retryingOperations.startCurrentTask(); // the row still waits: nothing more is asked
+    EXPECT_EQ(server.requestsFor("/f.bin").size(), 1u);
+    EXPECT_EQ(codes(row), "1/1");
+
+    deferrer.fireAll();
+    EXPECT_EQ(waits(), std::vector<int>{2000});
+    EXPECT_EQ(board.tip(row), "Waiting to retry (2 of 5): the server is busy (HTTP 503)");
+    deferrer.fireAll();
+    EXPECT_TRUE(deferrer.calls.empty());
+    ASSERT_NE(worker(row), nullptr);
+    waitForWorker(row);
+    EXPECT_EQ(codes(row), "3/0");
+    EXPECT_EQ(fileAt("f.bin"), body);
+}
+
+TEST_F(TaskOperationsRetryTest, AStopDuringTheWaitEndsItAtOnceAndStartsNothing)
+{
+    server.serve("/f.bin", TestResource::page(503, "busy"));
+    const int row = addTask(server.url("/f.bin"), "f.bin");
+    retryingOperations.startCurrentTask();
+    ASSERT_TRUE(retryingOperations.isStartPending(row));
+    retryingOperations.stopCurrentTask();
+    EXPECT_FALSE(retryingOperations.isStartPending(row));
+    EXPECT_EQ(board.tip(row), "Not started yet");
+    deferrer.fireAll();
+    EXPECT_EQ(server.requestsFor("/f.bin").size(), 1u);
+    EXPECT_TRUE(slots.isEmpty(row));
+}
+
+TEST_F(TaskOperationsRetryTest, APermanentFailureEndsTheStartAtOnceAndTheLastRetryEndsItToo)
+{
+    std::vector<std::string> failures;
+    TransferServices told = retrying();
+    told.startFailed = [&failures](const std::string& name, const std::string& reason) {
+        failures.push_back(name + ": " + reason);
+    };
+    TaskOperations operationsTelling{told};
+    server.serve("/gone.bin", TestResource::page(404, "gone"));
+    server.serve("/busy.bin", TestResource::page(503, "busy"));
+    addTask(server.url("/gone.bin"), "gone.bin");
+    operationsTelling.startCurrentTask();
+    EXPECT_TRUE(deferrer.calls.empty());
+    const int busy = addTask(server.url("/busy.bin"), "busy.bin");
+    operationsTelling.startCurrentTask();
+    while (deferrer.fireAll() > 0) {}
+    EXPECT_EQ(server.requestsFor("/busy.bin").size(), 6u);
+    EXPECT_EQ(board.tip(busy), "Not started: the server is busy (HTTP 503)");
+    EXPECT_EQ(failures, (std::vector<std::string>{"gone.bin: HTTP status 404 (Not Found)",
+                                                  "busy.bin: the server is busy (HTTP 503)"}));
 }
 
 TEST(FileNames, NameFromUrlIsTheTextAfterTheLastSlash)
